@@ -1,0 +1,368 @@
+#include "updater/appcast_updater.h"
+
+#include "platform/simulated/memory_user_defaults.h"
+#include "platform/simulated/virtual_clock.h"
+#include "scripted_server.h"
+#include "settings/bundle.h"
+#include "updater/feed_address.h"
+#include "updater/update_user_driver.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double day = 24 * 60 * 60;
+const QString lastCheckTime = u"SULastCheckTime"_s;
+
+QByteArray feedWith(const QByteArray &version)
+{
+    return "<rss xmlns:s='http://www.andymatuschak.org/xml-namespaces/sparkle'><channel><item>"
+           "<title>New</title><enclosure s:version='"
+        + version + "'/></item></channel></rss>";
+}
+
+// Everything that happens, in order.
+class Recorder final : public UpdateUserDriver, public SPUStandardUserDriverDelegate
+{
+public:
+    void showChecking(std::function<void()> cancel) override
+    {
+        log += u"checking"_s;
+        answer = std::move(cancel);
+    }
+    void showUpdateFound(const ProgramVersion &current, const SUAppcastItem &item,
+                         std::function<void()> closed) override
+    {
+        log += u"found %1 after %2"_s.arg(item.versionString, current.version);
+        answer = std::move(closed);
+    }
+    void showUpToDate(const ProgramVersion &, std::function<void()> closed) override
+    {
+        log += u"up to date"_s;
+        answer = std::move(closed);
+    }
+    void showFailure(const QString &reason, std::function<void()> closed) override
+    {
+        log += u"failed: "_s + reason;
+        answer = std::move(closed);
+    }
+    void dismiss() override { log += u"dismissed"_s; }
+
+    bool supportsGentleScheduledUpdateReminders() const override { return gentle; }
+    void standardUserDriverWillHandleShowingUpdate(bool handles, const SUAppcastItem &,
+                                                   const SPUUserUpdateState &state) override
+    {
+        log += u"will show%1%2"_s.arg(handles ? u""_s : u" elsewhere"_s,
+                                      state.userInitiated ? u", asked"_s : u""_s);
+    }
+
+    QStringList take() { return std::exchange(log, {}); }
+
+    QStringList log;
+    std::function<void()> answer;
+    bool gentle = true;
+};
+
+struct World
+{
+    ScriptedServer server;
+    VirtualClock clock;
+    MemoryUserDefaults defaults;
+    Recorder user;
+    std::unique_ptr<SPUStandardUpdaterController> controller;
+    std::unique_ptr<KeyValueObservation> observation;
+
+    explicit World(const ScriptedAnswer &answer = httpAnswer("200 OK", feedWith("11")))
+    {
+        server.answers.insert("/feed", answer);
+    }
+    ~World() { end(); }
+
+    UpdaterConfiguration configuration() const
+    {
+        return {.feed = feedAddress(server.address(u"/feed"_s)), .current = {u"10"_s, u"1.0"_s}};
+    }
+
+    void start(const UpdaterConfiguration &with)
+    {
+        controller = appcastUpdaterFactory(with, clock, defaults, user)(true, nullptr, &user);
+        observation = controller->updater().observeCanCheckForUpdates(
+            [this] { user.log += canCheck() ? u"can check"_s : u"cannot check"_s; });
+    }
+
+    bool canCheck() { return controller->updater().canCheckForUpdates(); }
+
+    void end()
+    {
+        observation.reset();
+        controller.reset();
+    }
+};
+
+} // namespace
+
+class TestAppcastUpdater : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tellsOfAnUpdateUntilTheUserIsDone()
+    {
+        World world;
+        world.start(world.configuration());
+        world.controller->checkForUpdates();
+        world.controller->checkForUpdates();
+        QCOMPARE(world.user.take(),
+                 (QStringList{u"can check"_s, u"cannot check"_s, u"checking"_s}));
+        QTRY_COMPARE(world.user.log.size(), 2);
+        QCOMPARE(world.user.take(), (QStringList{u"will show, asked"_s, u"found 11 after 10"_s}));
+        QVERIFY(!world.canCheck());
+        world.user.answer();
+        QCOMPARE(world.user.take(), QStringList{u"can check"_s});
+        QCOMPARE(world.clock.timerCount(), 0);
+        QVERIFY(world.defaults.values().isEmpty());
+
+        QCOMPARE(world.server.requests.size(), 1);
+        const QByteArray head = world.server.requests.first().toLower();
+        QVERIFY(head.contains("user-agent: tovel/"));
+        QVERIFY(!head.contains("cookie") && !head.contains("authorization"));
+        QTRY_COMPARE(world.server.openConnections, 0);
+    }
+
+    void tellsEveryOutcome_data()
+    {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<QString>("outcome");
+        using Then = ScriptedAnswer::Then;
+        const auto movedTo = [](const QByteArray &target) {
+            return httpAnswer("302 Found", "", "Location: " + target + "\r\n");
+        };
+        const QByteArray good = httpAnswer("200 OK", feedWith("11")).bytes;
+
+        QTest::newRow("nothing new") << httpAnswer("200 OK", feedWith("10.0")) << u"up to date"_s;
+        QTest::newRow("no releases")
+            << httpAnswer("200 OK", "<rss><channel/></rss>") << u"up to date"_s;
+        QTest::newRow("not found")
+            << httpAnswer("404 Not Found", feedWith("11")) << u"failed: *cannot be read*404*"_s;
+        QTest::newRow("asks for a password")
+            << httpAnswer("401 Unauthorized", "", "WWW-Authenticate: Basic realm=\"x\"\r\n")
+            << u"failed: *cannot be read*401*"_s;
+        QTest::newRow("large") << httpAnswer("200 OK", QByteArray(2 * 1024 * 1024, ' '))
+                               << u"failed: *cannot be read*larger*"_s;
+        QTest::newRow("endless body")
+            << ScriptedAnswer{"HTTP/1.1 200 OK\r\n\r\n" + QByteArray(9000, ' '), Then::goesOn}
+            << u"failed: *cannot be read*larger*"_s;
+        QTest::newRow("truncated XML") << httpAnswer("200 OK", feedWith("11").chopped(9))
+                                       << u"failed: *cannot be understood*"_s;
+        QTest::newRow("closed within the body")
+            << ScriptedAnswer{good.chopped(9)} << u"failed: *cannot be read*"_s;
+        QTest::newRow("closed at once") << ScriptedAnswer{} << u"failed: *cannot be read*"_s;
+        QTest::newRow("no HTTP") << ScriptedAnswer{"SSH-2.0-x\r\n"}
+                                 << u"failed: *cannot be read*"_s;
+        QTest::newRow("moved on this machine") << movedTo("/moved") << u"found 12 after 10"_s;
+        QTest::newRow("moved in a circle") << movedTo("/feed") << u"failed: *too often*"_s;
+        QTest::newRow("moved to another host")
+            << movedTo("http://tovel.test/feed") << u"failed: *not secure*"_s;
+        QTest::newRow("moved to a file")
+            << movedTo("file:///etc/hostname") << u"failed: *not secure*"_s;
+    }
+
+    void tellsEveryOutcome()
+    {
+        QFETCH(const ScriptedAnswer, answer);
+        QFETCH(const QString, outcome);
+        World world(answer);
+        world.server.answers.insert("/moved", httpAnswer("200 OK", feedWith("12")));
+        world.start(world.configuration());
+        world.controller->checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(world.user.log.size() > 3, 20000);
+        const auto pattern = QRegularExpression::fromWildcard(outcome);
+        QVERIFY2(pattern.match(world.user.log.last()).hasMatch(),
+                 qPrintable(world.user.log.last()));
+        QVERIFY(!world.canCheck());
+        world.user.answer();
+        QVERIFY(world.canCheck());
+        QCOMPARE(world.clock.timerCount(), 0);
+    }
+
+    void waitsNoLongerThanTheLimit()
+    {
+        World world(
+            {"HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n<", ScriptedAnswer::Then::staysOpen});
+        world.start(world.configuration());
+        world.controller->checkForUpdates();
+        QTRY_COMPARE(world.server.requests.size(), 1);
+        world.clock.advance(FeedReader::timeLimit - 1);
+        QCOMPARE(world.user.take().last(), u"checking"_s);
+        world.clock.advance(1);
+        QVERIFY(world.user.take().last().contains(u"15 seconds"_s));
+        QTRY_COMPARE(world.server.openConnections, 0);
+    }
+
+    void endsInTheMiddle_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("cancelled by the user") << true;
+        QTest::newRow("updater destroyed") << false;
+    }
+
+    void endsInTheMiddle()
+    {
+        QFETCH(const bool, cancelled);
+        World world({"HTTP/1.1 200 OK\r\n\r\n<", ScriptedAnswer::Then::staysOpen});
+        world.start(world.configuration());
+        world.controller->checkForUpdates();
+        QTRY_COMPARE(world.server.openConnections, 1);
+        world.user.take();
+        if (cancelled)
+            world.user.answer();
+        else
+            world.end();
+        QCOMPARE(world.user.take(), QStringList{cancelled ? u"can check"_s : u"dismissed"_s});
+        QTRY_COMPARE(world.server.openConnections, 0);
+        QCOMPARE(world.user.take(), QStringList());
+        QCOMPARE(world.clock.timerCount(), 0);
+    }
+
+    void cannotCheckWithoutAFeed()
+    {
+        World world;
+        UpdaterConfiguration configuration = world.configuration();
+        configuration.feed.reset();
+        configuration.automaticChecks = true;
+        world.start(configuration);
+        world.controller->checkForUpdates();
+        world.clock.advance(2 * day);
+        QCOMPARE(world.user.take(), QStringList{u"cannot check"_s});
+    }
+
+    void failsWithoutAVersionOfItsOwn()
+    {
+        World world;
+        UpdaterConfiguration configuration = world.configuration();
+        configuration.current = {};
+        world.start(configuration);
+        world.controller->checkForUpdates();
+        QTRY_VERIFY(world.user.log.last().startsWith(u"failed"_s));
+    }
+
+    void checksOnceADayWhereThatIsWanted()
+    {
+        World world(httpAnswer("200 OK", feedWith("10")));
+        UpdaterConfiguration configuration = world.configuration();
+        configuration.automaticChecks = true;
+        const double begun = world.clock.CFAbsoluteTimeGetCurrent();
+        // A time to come says nothing.
+        world.defaults.setObject(lastCheckTime, begun + day);
+        world.start(configuration);
+        QCOMPARE(world.user.take(), QStringList{u"can check"_s});
+        const QStringList silent{u"cannot check"_s, u"can check"_s};
+        // Nothing new, then no feed at all: neither is worth a word.
+        world.clock.advance(0);
+        QTRY_COMPARE(world.user.log, silent);
+        QCOMPARE(world.defaults.object(lastCheckTime).value_or(0).toDouble(), begun);
+        world.user.take();
+        world.server.answers.insert("/feed", httpAnswer("404 Not Found", ""));
+        world.clock.advance(day - 1);
+        QCOMPARE(world.server.requests.size(), 1);
+        world.clock.advance(1);
+        QTRY_COMPARE(world.user.log, silent);
+        QCOMPARE(world.server.requests.size(), 2);
+
+        // The day goes on where another run of the program left it.
+        world.end();
+        world.user.take();
+        world.server.answers.insert("/feed", httpAnswer("200 OK", feedWith("11")));
+        world.clock.advance(day / 2);
+        world.start(configuration);
+        world.clock.advance(day / 2 - 1);
+        QCOMPARE(world.user.take(), QStringList{u"can check"_s});
+        world.clock.advance(1);
+        QTRY_COMPARE(world.user.log,
+                     (QStringList{u"cannot check"_s, u"will show"_s, u"found 11 after 10"_s}));
+        // Left open for days, it is not checked behind it.
+        world.clock.advance(3 * day);
+        QCOMPARE(world.server.requests.size(), 3);
+        world.user.answer();
+        world.clock.advance(0);
+        QTRY_COMPARE(world.server.requests.size(), 4);
+    }
+
+    void checksNothingOfItsOwnAccordForAProgramThatDoesNotCope()
+    {
+        World world;
+        world.user.gentle = false;
+        UpdaterConfiguration configuration = world.configuration();
+        configuration.automaticChecks = true;
+        world.start(configuration);
+        QCOMPARE(world.clock.timerCount(), 0);
+    }
+
+    void isConfiguredByTheInformationDictionary()
+    {
+        const QTemporaryDir folder;
+        const auto read = [&folder](const QByteArray &dictionary) {
+            QFile file(folder.filePath(u"Info.json"_s));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("no dictionary");
+            file.write(dictionary);
+            file.close();
+            return updaterConfiguration(Bundle(folder.path()));
+        };
+        const UpdaterConfiguration everything{
+            QUrl(u"https://tovel.test/feed"_s), true, {u"34"_s, u"1.2"_s}};
+        QCOMPARE(read(R"({"SUFeedURL":"https://tovel.test/feed","SUEnableAutomaticChecks":true,)"
+                      R"("CFBundleVersion":"34","CFBundleShortVersionString":"1.2"})"),
+                 everything);
+        QCOMPARE(read(R"({"SUFeedURL":["https://tovel.test/feed"],)"
+                      R"("SUEnableAutomaticChecks":"true","CFBundleVersion":34})"),
+                 UpdaterConfiguration());
+    }
+
+    void readsFeedsFromSafeAddressesOnly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("isFeed");
+        QTest::addColumn<bool>("isPage");
+
+        const auto row = [](const char *address, bool isFeed, bool isPage) {
+            QTest::newRow(address) << QString::fromLatin1(address) << isFeed << isPage;
+        };
+        row("https://tovel.test/feed", true, true);
+        row("http://tovel.test/feed", false, false);
+        row("http://localhost:8080/feed", true, false);
+        row("http://127.0.0.1/feed", true, false);
+        row("http://[::1]:8080/feed", true, false);
+        row("http://128.0.0.1/feed", false, false);
+        row("http://localhost.tovel.test/feed", false, false);
+        row("http://127.0.0.1.tovel.test/feed", false, false);
+        row("http://127.0.0.1@tovel.test/feed", false, false);
+        row("https://me:secret@tovel.test/feed", false, false);
+        row("ftp://localhost/feed", false, false);
+        row("file:///feed", false, false);
+        row("https:///feed", false, false);
+        row("javascript:alert(1)", false, false);
+        row("", false, false);
+    }
+
+    void readsFeedsFromSafeAddressesOnly()
+    {
+        QFETCH(const QString, address);
+        QFETCH(const bool, isFeed);
+        QFETCH(const bool, isPage);
+        const QUrl url(address);
+        QCOMPARE(feedAddress(address).has_value(), isFeed);
+        QCOMPARE(mayRedirect(QUrl(u"http://localhost"_s), url), isFeed);
+        QCOMPARE(mayRedirect(QUrl(u"https://tovel.test"_s), url), isPage);
+        QCOMPARE(isReleasePage(url), isPage);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppcastUpdater)
+#include "tst_appcast_updater.moc"
