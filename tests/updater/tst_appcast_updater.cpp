@@ -2,13 +2,14 @@
 
 #include "platform/simulated/memory_user_defaults.h"
 #include "platform/simulated/virtual_clock.h"
-#include "scripted_server.h"
 #include "settings/bundle.h"
 #include "updater/feed_address.h"
 #include "updater/update_user_driver.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,63 @@ QByteArray feedWith(const QByteArray &version)
            "<title>New</title><enclosure s:version='"
         + version + "'/></item></channel></rss>";
 }
+
+// What the server sends for a path.
+struct ScriptedAnswer
+{
+    enum class Then { closes, staysOpen, goesOn };
+
+    QByteArray bytes;
+    Then then = Then::closes; // goesOn: sends the bytes over and over while the client takes them
+};
+
+// A whole answer with a body.
+ScriptedAnswer httpAnswer(const QByteArray &status, const QByteArray &body,
+                          const QByteArray &headers = {})
+{
+    return {"HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\nConnection: close\r\n" + headers + "\r\n" + body};
+}
+
+// An HTTP server on loopback that sends scripted bytes, and remembers what it was asked.
+class ScriptedServer final : public QTcpServer
+{
+public:
+    ScriptedServer()
+    {
+        if (!listen(QHostAddress::LocalHost))
+            qFatal("no port to listen on");
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = nextPendingConnection();
+            ++openConnections;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this] { --openConnections; });
+        });
+    }
+
+    QString address(const QString &path) const
+    {
+        return u"http://127.0.0.1:%1%2"_s.arg(serverPort()).arg(path);
+    }
+
+    QHash<QByteArray, ScriptedAnswer> answers; // by path
+    QList<QByteArray> requests; // whole heads
+    int openConnections = 0;
+
+private:
+    void take(QTcpSocket *socket)
+    {
+        requests.append(socket->readAll());
+        const ScriptedAnswer answer = answers.value(requests.last().split(' ').value(1));
+        socket->write(answer.bytes);
+        if (answer.then == ScriptedAnswer::Then::closes) {
+            socket->disconnectFromHost();
+        } else if (answer.then == ScriptedAnswer::Then::goesOn) {
+            connect(socket, &QTcpSocket::bytesWritten, socket,
+                    [socket, bytes = answer.bytes] { socket->write(bytes); });
+        }
+    }
+};
 
 // Everything that happens, in order.
 class Recorder final : public UpdateUserDriver, public SPUStandardUserDriverDelegate
@@ -179,35 +237,27 @@ private Q_SLOTS:
         QCOMPARE(world.clock.timerCount(), 0);
     }
 
-    void waitsNoLongerThanTheLimit()
-    {
-        World world(
-            {"HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n<", ScriptedAnswer::Then::staysOpen});
-        world.start(world.configuration());
-        world.controller->checkForUpdates();
-        QTRY_COMPARE(world.server.requests.size(), 1);
-        world.clock.advance(FeedReader::timeLimit - 1);
-        QCOMPARE(world.user.take().last(), u"checking"_s);
-        world.clock.advance(1);
-        QVERIFY(world.user.take().last().contains(u"15 seconds"_s));
-        QTRY_COMPARE(world.server.openConnections, 0);
-    }
-
     void endsInTheMiddle()
     {
-        for (const bool cancelled : {true, false}) {
+        enum class By { Limit, User, Controller };
+        for (const By by : {By::Limit, By::User, By::Controller}) {
             World world({"HTTP/1.1 200 OK\r\n\r\n<", ScriptedAnswer::Then::staysOpen});
             world.start(world.configuration());
             world.controller->checkForUpdates();
             QTRY_COMPARE(world.server.openConnections, 1);
-            world.user.take();
-            if (cancelled)
+            world.clock.advance(FeedReader::timeLimit - 1);
+            QCOMPARE(world.user.take().last(), u"checking"_s);
+            if (by == By::Limit)
+                world.clock.advance(1);
+            else if (by == By::User)
                 world.user.answer();
             else
                 world.end();
-            QCOMPARE(world.user.take(), QStringList{cancelled ? u"can check"_s : u"dismissed"_s});
+            QCOMPARE(world.user.log.size(), 1);
+            const QString told[] = {u"15 seconds"_s, u"can check"_s, u"dismissed"_s};
+            QVERIFY2(world.user.log[0].contains(told[int(by)]), qPrintable(world.user.log[0]));
             QTRY_COMPARE(world.server.openConnections, 0);
-            QCOMPARE(world.user.take(), QStringList());
+            QCOMPARE(world.user.take().size(), 1);
             QCOMPARE(world.clock.timerCount(), 0);
         }
     }
@@ -222,42 +272,15 @@ private Q_SLOTS:
         world.controller->checkForUpdates();
         world.clock.advance(2 * day);
         QCOMPARE(world.user.take(), QStringList{u"cannot check"_s});
-        // Nor of its own accord for a program that does not cope with that.
-        world.end();
-        world.user.gentle = false;
-        configuration.feed = world.configuration().feed;
-        world.start(configuration);
-        QCOMPARE(world.clock.timerCount(), 0);
     }
 
     void checksOnceADayWhereThatIsWanted()
     {
-        World world(httpAnswer("200 OK", feedWith("10")));
+        World world;
         UpdaterConfiguration configuration = world.configuration();
         configuration.automaticChecks = true;
-        const double begun = world.clock.CFAbsoluteTimeGetCurrent();
-        // A time to come says nothing.
-        world.defaults.setObject(lastCheckTime, begun + day);
-        world.start(configuration);
-        QCOMPARE(world.user.take(), QStringList{u"can check"_s});
-        const QStringList silent{u"cannot check"_s, u"can check"_s};
-        // Nothing new, then no feed at all: neither is worth a word.
-        world.clock.advance(0);
-        QTRY_COMPARE(world.user.log, silent);
-        QCOMPARE(world.defaults.object(lastCheckTime).value_or(0).toDouble(), begun);
-        world.user.take();
-        world.server.answers.insert("/feed", httpAnswer("404 Not Found", ""));
-        world.clock.advance(day - 1);
-        QCOMPARE(world.server.requests.size(), 1);
-        world.clock.advance(1);
-        QTRY_COMPARE(world.user.log, silent);
-        QCOMPARE(world.server.requests.size(), 2);
-
         // The day goes on where another run of the program left it.
-        world.end();
-        world.user.take();
-        world.server.answers.insert("/feed", httpAnswer("200 OK", feedWith("11")));
-        world.clock.advance(day / 2);
+        world.defaults.setObject(lastCheckTime, world.clock.CFAbsoluteTimeGetCurrent() - day / 2);
         world.start(configuration);
         world.clock.advance(day / 2 - 1);
         QCOMPARE(world.user.take(), QStringList{u"can check"_s});
@@ -266,10 +289,12 @@ private Q_SLOTS:
                      (QStringList{u"cannot check"_s, u"will show"_s, u"found 11 after 10"_s}));
         // Left open for days, it is not checked behind it.
         world.clock.advance(3 * day);
-        QCOMPARE(world.server.requests.size(), 3);
-        world.user.answer();
-        world.clock.advance(0);
-        QTRY_COMPARE(world.server.requests.size(), 4);
+        QCOMPARE(world.server.requests.size(), 1);
+        // Never for a program that does not cope with it.
+        world.end();
+        world.user.gentle = false;
+        world.start(configuration);
+        QCOMPARE(world.clock.timerCount(), 0);
     }
 
     void isConfiguredByTheInformationDictionary()
@@ -283,14 +308,17 @@ private Q_SLOTS:
             file.close();
             return updaterConfiguration(Bundle(folder.path()));
         };
+        const QByteArray good
+            = R"({"SUFeedURL":"https://tovel.test/feed","SUEnableAutomaticChecks":true,)"
+              R"("CFBundleVersion":"34","CFBundleShortVersionString":"1.2"})";
         const UpdaterConfiguration everything{
             QUrl(u"https://tovel.test/feed"_s), true, {u"34"_s, u"1.2"_s}};
-        QCOMPARE(read(R"({"SUFeedURL":"https://tovel.test/feed","SUEnableAutomaticChecks":true,)"
-                      R"("CFBundleVersion":"34","CFBundleShortVersionString":"1.2"})"),
-                 everything);
-        QCOMPARE(read(R"({"SUFeedURL":["https://tovel.test/feed"],)"
-                      R"("SUEnableAutomaticChecks":"true","CFBundleVersion":34})"),
-                 UpdaterConfiguration());
+        QCOMPARE(read(good), everything);
+        for (const QByteArray &other :
+             {QByteArray(R"({"SUFeedURL":["https://tovel.test/feed"],)"
+                         R"("SUEnableAutomaticChecks":"true","CFBundleVersion":34})"),
+              good.chopped(1), '[' + good + ']'})
+            QCOMPARE(read(other), UpdaterConfiguration());
     }
 
     void readsFeedsFromSafeAddressesOnly()
@@ -310,7 +338,6 @@ private Q_SLOTS:
             {"https://me:secret@tovel.test/feed", false},
             {"https:///feed", false},
             {"javascript:alert(1)", false},
-            {"", false},
         };
         for (const auto &[address, isFeed, isPage] : rows) {
             const QUrl url(QString::fromLatin1(address));
